@@ -1,0 +1,506 @@
+#include "http_test_server.h"
+
+#include <QSslSocket>
+#include <QTcpSocket>
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <optional>
+
+namespace plimo::test {
+
+namespace {
+
+constexpr qint64 kPieceSize = 64 * 1024;
+constexpr qint64 kWriteBacklog = 256 * 1024;  // keep no more than this queued in the socket
+constexpr qsizetype kMaxHead = 64 * 1024;
+
+// Generated once for this server with a validity from 2000 to 2100; a test key, trusted by nothing else.
+constexpr char kCertificatePem[] = R"(-----BEGIN CERTIFICATE-----
+MIIBZzCCAQ2gAwIBAgIBATAKBggqhkjOPQQDAjAUMRIwEAYDVQQDDAlsb2NhbGhv
+c3QwIBcNMDAwMTAxMDAwMDAwWhgPMjEwMDAxMDEwMDAwMDBaMBQxEjAQBgNVBAMM
+CWxvY2FsaG9zdDBZMBMGByqGSM49AgEGCCqGSM49AwEHA0IABLwdX7sr3cxQ25+1
+hqH/AGkFPrH47LcHyKdVE0pfVhiTfXJh4T5hAAMKlRMJekAzQs6ZJJX+FmvwgJVd
+I+h7jHKjTjBMMA8GA1UdEwEB/wQFMAMBAf8wGgYDVR0RBBMwEYcEfwAAAYIJbG9j
+YWxob3N0MB0GA1UdDgQWBBQWeUGlz8z1/VyIScTlwmxOB0flAjAKBggqhkjOPQQD
+AgNIADBFAiBiFF+15GoSWTZCpcHz7jpvODzpxvTZ/UfqfAF5zSlELQIhAN6bBmZz
+XheJAPVHQIGkfqSVvFj9FLzu9LMmcoz9a5YI
+-----END CERTIFICATE-----
+)";
+constexpr char kKeyPem[] = R"(-----BEGIN PRIVATE KEY-----
+MIGHAgEAMBMGByqGSM49AgEGCCqGSM49AwEHBG0wawIBAQQgRG+53Nf+WPFj3xXc
+YOpYlpTb9sH32yufVLTvLhiI6WShRANCAAS8HV+7K93MUNuftYah/wBpBT6x+Oy3
+B8inVRNKX1YYk31yYeE+YQADCpUTCXpAM0LOmSSV/hZr8ICVXSPoe4xy
+-----END PRIVATE KEY-----
+)";
+
+QByteArray reasonPhrase(int status) {
+    switch (status) {
+        case 200:
+            return "OK";
+        case 204:
+            return "No Content";
+        case 301:
+            return "Moved Permanently";
+        case 302:
+            return "Found";
+        case 303:
+            return "See Other";
+        case 307:
+            return "Temporary Redirect";
+        case 308:
+            return "Permanent Redirect";
+        case 400:
+            return "Bad Request";
+        case 403:
+            return "Forbidden";
+        case 404:
+            return "Not Found";
+        case 500:
+            return "Internal Server Error";
+        case 503:
+            return "Service Unavailable";
+        default:
+            return "Status";
+    }
+}
+
+bool hasHeaderIn(const HeaderList& headers, QByteArrayView name) {
+    return std::any_of(headers.begin(), headers.end(),
+                       [&](const auto& header) { return header.first.compare(name, Qt::CaseInsensitive) == 0; });
+}
+
+QByteArray gzipped(const QByteArray& piece, int repeat) {
+    z_stream stream{};
+    // 15 window bits plus 16: a gzip wrapper rather than zlib's.
+    if (deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        qFatal("deflateInit2 failed");
+    QByteArray out;
+    char buffer[16384];
+    for (int i = 0; i <= repeat; ++i) {
+        const bool last = i == repeat;
+        stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(last ? "" : piece.constData()));
+        stream.avail_in = last ? 0 : static_cast<uInt>(piece.size());
+        do {
+            stream.next_out = reinterpret_cast<Bytef*>(buffer);
+            stream.avail_out = sizeof buffer;
+            deflate(&stream, last ? Z_FINISH : Z_NO_FLUSH);
+            out.append(buffer, static_cast<qsizetype>(sizeof buffer - stream.avail_out));
+        } while (stream.avail_out == 0);
+    }
+    deflateEnd(&stream);
+    return out;
+}
+
+// Decodes a chunked body from the start of data; nullopt while incomplete. consumed is set to its length.
+std::optional<QByteArray> dechunk(const QByteArray& data, qsizetype& consumed, bool& malformed) {
+    QByteArray body;
+    qsizetype pos = 0;
+    for (;;) {
+        const qsizetype lineEnd = data.indexOf("\r\n", pos);
+        if (lineEnd < 0)
+            return std::nullopt;
+        QByteArray sizeText = data.mid(pos, lineEnd - pos);
+        sizeText = sizeText.left(sizeText.indexOf(';') < 0 ? sizeText.size() : sizeText.indexOf(';')).trimmed();
+        bool ok = false;
+        const qint64 size = sizeText.toLongLong(&ok, 16);
+        if (!ok || size < 0) {
+            malformed = true;
+            return std::nullopt;
+        }
+        pos = lineEnd + 2;
+        if (size == 0) {
+            // Trailers, if any, end with an empty line.
+            const qsizetype end = data.indexOf("\r\n", pos);
+            if (end < 0)
+                return std::nullopt;
+            if (end == pos) {
+                consumed = pos + 2;
+                return body;
+            }
+            const qsizetype trailersEnd = data.indexOf("\r\n\r\n", pos);
+            if (trailersEnd < 0)
+                return std::nullopt;
+            consumed = trailersEnd + 4;
+            return body;
+        }
+        if (data.size() < pos + size + 2)
+            return std::nullopt;
+        body.append(data.mid(pos, size));
+        pos += size + 2;
+    }
+}
+
+}  // namespace
+
+QByteArray HttpRequest::header(QByteArrayView name) const {
+    for (const auto& [key, value] : headers) {
+        if (key.compare(name, Qt::CaseInsensitive) == 0)
+            return value;
+    }
+    return {};
+}
+
+bool HttpRequest::hasHeader(QByteArrayView name) const {
+    return hasHeaderIn(headers, name);
+}
+
+QByteArray HttpRequest::path() const {
+    const qsizetype query = target.indexOf('?');
+    return query < 0 ? target : target.left(query);
+}
+
+HttpResponse& HttpResponse::header(QByteArray name, QByteArray value) {
+    headers.append({std::move(name), std::move(value)});
+    return *this;
+}
+
+HttpResponse HttpResponse::html(QByteArray body, QByteArray contentType) {
+    HttpResponse response;
+    response.header("Content-Type", std::move(contentType));
+    response.body = std::move(body);
+    return response;
+}
+
+HttpResponse HttpResponse::redirect(int status, QByteArray location) {
+    HttpResponse response;
+    response.status = status;
+    response.header("Location", std::move(location));
+    return response;
+}
+
+HttpResponse HttpResponse::silence() {
+    HttpResponse response;
+    response.neverAnswer = true;
+    return response;
+}
+
+// Accepts connections, wrapping them in TLS when asked.
+class HttpTestServer::Listener : public QTcpServer {
+public:
+    Listener(bool tls, QObject* parent) : QTcpServer(parent), m_tls(tls) {}
+
+protected:
+    void incomingConnection(qintptr descriptor) override {
+        if (!m_tls) {
+            QTcpServer::incomingConnection(descriptor);
+            return;
+        }
+        auto* socket = new QSslSocket(this);
+        if (!socket->setSocketDescriptor(descriptor)) {
+            delete socket;
+            return;
+        }
+        socket->setLocalCertificate(testCertificate());
+        socket->setPrivateKey(testKey());
+        socket->setPeerVerifyMode(QSslSocket::VerifyNone);
+        socket->startServerEncryption();
+        addPendingConnection(socket);
+    }
+
+private:
+    bool m_tls;
+};
+
+// One client connection: reads requests one after the other and answers them in order.
+class HttpTestServer::Connection : public QObject {
+public:
+    Connection(HttpTestServer* server, QTcpSocket* socket, int serial)
+        : QObject(server), m_server(server), m_socket(socket), m_serial(serial) {
+        socket->setParent(this);
+        connect(socket, &QTcpSocket::readyRead, this, &Connection::onReadyRead);
+        connect(socket, &QTcpSocket::bytesWritten, this, [this] {
+            if (m_sending && !m_waiting)
+                pump();
+        });
+        connect(socket, &QTcpSocket::disconnected, this, &Connection::onDisconnected);
+        connect(&m_timer, &QTimer::timeout, this, &Connection::onTimer);
+        m_timer.setSingleShot(true);
+        ++m_server->m_openConnections;
+        if (socket->bytesAvailable() > 0)
+            onReadyRead();
+    }
+
+    void abort() { m_socket->abort(); }
+
+private:
+    enum class Wait { None, Delay, Trickle };
+
+    void onReadyRead() {
+        m_input.append(m_socket->readAll());
+        while (!m_closing && parseOne()) {
+        }
+        startNext();
+    }
+
+    void onDisconnected() {
+        if (m_gone)
+            return;
+        m_gone = true;
+        m_timer.stop();
+        --m_server->m_openConnections;
+        emit m_server->connectionClosed();
+        deleteLater();
+    }
+
+    // Takes one complete request off the input, if there is one.
+    bool parseOne() {
+        if (!m_haveHead) {
+            const qsizetype end = m_input.indexOf("\r\n\r\n");
+            if (end < 0) {
+                if (m_input.size() > kMaxHead)
+                    badRequest();
+                return false;
+            }
+            const QList<QByteArray> lines = m_input.left(end).split('\n');
+            m_input.remove(0, end + 4);
+            const QList<QByteArray> requestLine = lines.first().trimmed().split(' ');
+            if (requestLine.size() != 3) {
+                badRequest();
+                return false;
+            }
+            m_head = HttpRequest{};
+            m_head.method = requestLine[0];
+            m_head.target = requestLine[1];
+            m_head.version = requestLine[2];
+            m_head.connection = m_serial;
+            for (qsizetype i = 1; i < lines.size(); ++i) {
+                const QByteArray line = lines[i].endsWith('\r') ? lines[i].chopped(1) : lines[i];
+                const qsizetype colon = line.indexOf(':');
+                if (colon <= 0) {
+                    badRequest();
+                    return false;
+                }
+                m_head.headers.append({line.left(colon).trimmed(), line.mid(colon + 1).trimmed()});
+            }
+            m_haveHead = true;
+            const bool hasBody = m_head.hasHeader("Content-Length") || m_head.hasHeader("Transfer-Encoding");
+            if (hasBody && m_head.header("Expect").compare("100-continue", Qt::CaseInsensitive) == 0)
+                m_socket->write("HTTP/1.1 100 Continue\r\n\r\n");
+        }
+
+        if (m_head.header("Transfer-Encoding").toLower().contains("chunked")) {
+            qsizetype consumed = 0;
+            bool malformed = false;
+            std::optional<QByteArray> body = dechunk(m_input, consumed, malformed);
+            if (malformed)
+                badRequest();
+            if (!body)
+                return false;
+            m_head.body = *body;
+            m_input.remove(0, consumed);
+        } else if (m_head.hasHeader("Content-Length")) {
+            bool ok = false;
+            const qint64 length = m_head.header("Content-Length").toLongLong(&ok);
+            if (!ok || length < 0) {
+                badRequest();
+                return false;
+            }
+            if (m_input.size() < length)
+                return false;
+            m_head.body = m_input.left(length);
+            m_input.remove(0, length);
+        }
+        m_haveHead = false;
+        m_queue.append(m_head);
+        return true;
+    }
+
+    void badRequest() {
+        m_closing = true;
+        m_socket->write("HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+        m_socket->disconnectFromHost();
+    }
+
+    void startNext() {
+        if (m_busy || m_closing || m_queue.isEmpty())
+            return;
+        m_busy = true;
+        const HttpRequest request = m_queue.takeFirst();
+        m_response = m_server->answer(request);
+        if (m_gone)
+            return;  // the handler stopped the server
+        const bool clientCloses =
+            request.header("Connection").compare("close", Qt::CaseInsensitive) == 0 || request.version == "HTTP/1.0";
+        m_closeAfter = m_response.closeConnection || clientCloses;
+        if (m_response.neverAnswer)
+            return;  // stays busy: later requests on this connection are never answered either
+        if (m_response.delay.count() > 0) {
+            m_wait = Wait::Delay;
+            m_timer.start(m_response.delay);
+            return;
+        }
+        sendHead();
+    }
+
+    void onTimer() {
+        const Wait wait = m_wait;
+        m_wait = Wait::None;
+        if (wait == Wait::Delay) {
+            sendHead();
+        } else if (wait == Wait::Trickle) {
+            m_waiting = false;
+            pump();
+        }
+    }
+
+    void sendHead() {
+        HttpResponse& r = m_response;
+        if (r.gzip) {
+            m_encoded = gzipped(r.body, std::max(r.bodyRepeat, 0));
+            m_bodyTotal = m_encoded.size();
+        } else {
+            m_encoded.clear();
+            m_bodyTotal = r.body.size() * std::max(r.bodyRepeat, 0);
+        }
+        m_bodySent = 0;
+
+        QByteArray head = "HTTP/1.1 " + QByteArray::number(r.status) + ' ' + reasonPhrase(r.status) + "\r\n";
+        for (const auto& [name, value] : r.headers)
+            head += name + ": " + value + "\r\n";
+        if (r.gzip && !hasHeaderIn(r.headers, "Content-Encoding"))
+            head += "Content-Encoding: gzip\r\n";
+        if (r.chunked)
+            head += "Transfer-Encoding: chunked\r\n";
+        else if (!hasHeaderIn(r.headers, "Content-Length"))
+            head += "Content-Length: " + QByteArray::number(m_bodyTotal) + "\r\n";
+        if (m_closeAfter)
+            head += "Connection: close\r\n";
+        head += "\r\n";
+        m_socket->write(head);
+        m_sending = true;
+        pump();
+    }
+
+    // Writes body pieces while the socket's backlog is small; finishes the answer at the end.
+    void pump() {
+        const HttpResponse& r = m_response;
+        const qint64 end = r.cutAfter >= 0 ? std::min(r.cutAfter, m_bodyTotal) : m_bodyTotal;
+        while (m_bodySent < end && m_socket->bytesToWrite() < kWriteBacklog) {
+            const qint64 size = std::min(r.trickleBytes > 0 ? r.trickleBytes : kPieceSize, end - m_bodySent);
+            const QByteArray piece = bodyPiece(m_bodySent, size);
+            if (r.chunked)
+                m_socket->write(QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n");
+            else
+                m_socket->write(piece);
+            m_bodySent += piece.size();
+            if (r.trickleBytes > 0 && m_bodySent < end) {
+                m_waiting = true;
+                m_wait = Wait::Trickle;
+                m_timer.start(r.trickleInterval);
+                return;
+            }
+        }
+        if (m_bodySent < end)
+            return;  // bytesWritten brings us back
+        m_sending = false;
+        if (r.cutAfter >= 0 && r.cutAfter < m_bodyTotal) {
+            m_closing = true;
+            m_socket->disconnectFromHost();
+            return;
+        }
+        if (r.chunked)
+            m_socket->write("0\r\n\r\n");
+        if (m_closeAfter) {
+            m_closing = true;
+            m_socket->disconnectFromHost();
+            return;
+        }
+        m_busy = false;
+        startNext();
+    }
+
+    QByteArray bodyPiece(qint64 offset, qint64 size) const {
+        if (m_response.gzip)
+            return m_encoded.mid(offset, size);
+        const QByteArray& unit = m_response.body;
+        QByteArray piece;
+        piece.reserve(size);
+        while (piece.size() < size) {
+            const qint64 at = (offset + piece.size()) % unit.size();
+            piece.append(unit.constData() + at, std::min<qint64>(unit.size() - at, size - piece.size()));
+        }
+        return piece;
+    }
+
+    HttpTestServer* m_server;
+    QTcpSocket* m_socket;
+    int m_serial;
+    QTimer m_timer;
+    Wait m_wait = Wait::None;
+    QByteArray m_input;
+    bool m_haveHead = false;
+    HttpRequest m_head;
+    QList<HttpRequest> m_queue;
+    bool m_busy = false;
+    bool m_closing = false;
+    bool m_gone = false;
+    bool m_closeAfter = false;
+    bool m_sending = false;
+    bool m_waiting = false;
+    HttpResponse m_response;
+    QByteArray m_encoded;
+    qint64 m_bodyTotal = 0;
+    qint64 m_bodySent = 0;
+};
+
+HttpTestServer::HttpTestServer(Handler handler, QObject* parent) : HttpTestServer(std::move(handler), {}, parent) {}
+
+HttpTestServer::HttpTestServer(Handler handler, Options options, QObject* parent)
+    : QObject(parent), m_handler(std::move(handler)), m_options(options), m_listener(new Listener(options.tls, this)) {
+    connect(m_listener, &QTcpServer::newConnection, this, [this] {
+        while (QTcpSocket* socket = m_listener->nextPendingConnection())
+            new Connection(this, socket, ++m_connectionCount);
+    });
+    m_listener->listen(QHostAddress::LocalHost, options.port);
+    m_lifetime.setSingleShot(true);
+    connect(&m_lifetime, &QTimer::timeout, this, &HttpTestServer::stop);
+    m_lifetime.start(options.lifetime);
+}
+
+HttpTestServer::~HttpTestServer() {
+    stop();
+}
+
+QString HttpTestServer::url(QStringView pathAndQuery) const {
+    const QString scheme = m_options.tls ? QStringLiteral("https") : QStringLiteral("http");
+    return scheme + u"://127.0.0.1:" + QString::number(port()) + pathAndQuery;
+}
+
+void HttpTestServer::stop() {
+    m_lifetime.stop();
+    m_listener->close();
+    for (QObject* child : children()) {
+        if (auto* connection = dynamic_cast<Connection*>(child))
+            connection->abort();
+    }
+}
+
+HttpResponse HttpTestServer::answer(const HttpRequest& request) {
+    m_requests.append(request);
+    emit requestReceived();
+    if (!m_handler)
+        return HttpResponse::html("no handler", "text/plain");
+    return m_handler(request);
+}
+
+QSslCertificate HttpTestServer::testCertificate() {
+    return QSslCertificate(QByteArray(kCertificatePem));
+}
+
+QSslKey HttpTestServer::testKey() {
+    return QSslKey(QByteArray(kKeyPem), QSsl::Ec);
+}
+
+TrustTestCertificate::TrustTestCertificate() : m_previous(QSslConfiguration::defaultConfiguration()) {
+    QSslConfiguration trusting = m_previous;
+    trusting.addCaCertificate(HttpTestServer::testCertificate());
+    QSslConfiguration::setDefaultConfiguration(trusting);
+}
+
+TrustTestCertificate::~TrustTestCertificate() {
+    QSslConfiguration::setDefaultConfiguration(m_previous);
+}
+
+}  // namespace plimo::test
